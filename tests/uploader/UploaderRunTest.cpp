@@ -5,6 +5,7 @@
 #include "uploader/FlickrUpload.h"
 #include "uploader/QueuedUploader.h"
 #include "uploader/UploadProgress.h"
+#include "webkit/ToolkitError.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
 
@@ -36,7 +38,7 @@ UploadJobSpec job(const QString &service, const QStringList &photos, int size = 
     s.token = service == kDropbox ? QString::fromLatin1(UploaderWorld::kDropboxToken)
                                   : QString::fromLatin1(UploaderWorld::kFlickrToken);
     s.tokenSecret = service == kDropbox ? QString::fromLatin1(UploaderWorld::kDropboxSecret) : QString();
-    s.photos = photos;
+    s.items = uncheckedItems(photos);
     s.uploadSize = size;
     s.target = service == kDropbox ? QStringLiteral("Trip (2013)") : QString();
     return s;
@@ -97,7 +99,7 @@ TEST(Uploader, FlickrGetsScaledCopiesWithCaptionsAndOriginalsStayUntouched)
     const QStringList photos = world.makePhotos(2, 400, 300);
     const QByteArray before = fileBytes(photos[0]);
     UploadJobSpec s = job(kFlickr, photos, 100);
-    s.remarks = {QStringLiteral("Sunset über the bay"), QString()};
+    s.items[0].remarks = QStringLiteral("Sunset über the bay");
     const QString id = world.queue().addJob(s);
 
     ASSERT_TRUE(world.runUploader());
@@ -366,7 +368,7 @@ TEST(Uploader, AnOpenJobIsSentAsItFillsAndEndsOnceSealed)
     UploadJobSpec s = job(kDropbox, {});
     s.open = true;
     const QString id = world.queue().addJob(s);
-    world.queue().appendPhotos(id, photos.mid(0, 2), {}, {});
+    world.queue().appendPhotos(id, uncheckedItems(photos.mid(0, 2)));
 
     const auto process = world.startUploader();
     const auto sentCount = [&] {
@@ -382,11 +384,146 @@ TEST(Uploader, AnOpenJobIsSentAsItFillsAndEndsOnceSealed)
     EXPECT_FALSE(process->waitForFinished(600)); // waits for the rest
     EXPECT_EQ(world.queue().job(id).state, u"open");
 
-    world.queue().appendPhotos(id, photos.mid(2), {}, {});
+    world.queue().appendPhotos(id, uncheckedItems(photos.mid(2)));
     world.queue().sealJob(id);
     ASSERT_TRUE(process->waitForFinished(20000));
     const QList<QueuedPhoto> done = world.queue().photos(id);
     EXPECT_EQ(states(done), QStringList(3, QStringLiteral("sent")));
     EXPECT_EQ(done[2].remoteId, u"/Trip (2013)/photo 3.jpg");
     EXPECT_EQ(world.queue().job(id).state, u"ended");
+}
+
+// What is sent is the file that was queued: a link put in a photo's place
+// (to a private key here), a pipe (which would block the reader for ever)
+// and a photo that grew are refused with the same reason, a photo touched
+// without a change still goes, and so does the rest of the job. A device
+// is refused when it is handed over.
+TEST(Uploader, OnlyTheFilesThatWereQueuedAreSent)
+{
+    UploaderWorld world;
+    const QStringList photos = world.makePhotos(5) << QStringLiteral("/dev/zero");
+    const QString secret =
+        world.env.writeFile(QStringLiteral("private/id_rsa"), "-----BEGIN PRIVATE KEY-----");
+    QueuedUploader uploader(world.queuePath(), QStringLiteral("/nonexistent/flazz-uploader"));
+    const QString id = uploader.UploadToDropBox(QString::fromLatin1(UploaderWorld::kDropboxToken),
+                                                QString::fromLatin1(UploaderWorld::kDropboxSecret),
+                                                photos.join(u'\t'), 0, QStringLiteral("Trip (2013)"));
+
+    ASSERT_TRUE(QFile::remove(photos[0]));
+    ASSERT_TRUE(QFile::link(secret, photos[0]));
+    ASSERT_TRUE(QFile::remove(photos[1]));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mkfifo"), {photos[1]}), 0);
+    {
+        QFile grown(photos[2]);
+        ASSERT_TRUE(grown.open(QIODevice::Append));
+        grown.write("more");
+    }
+    QFile touched(photos[3]);
+    ASSERT_TRUE(touched.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(
+        touched.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+
+    ASSERT_TRUE(world.runUploader());
+    const QList<QueuedPhoto> done = world.queue().photos(id);
+    EXPECT_EQ(states(done),
+              (QStringList{QStringLiteral("failed"), QStringLiteral("failed"), QStringLiteral("failed"),
+                           QStringLiteral("sent"), QStringLiteral("sent"), QStringLiteral("failed")}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(done[i].reason, u"The photo changed after it was queued") << i;
+    EXPECT_EQ(done[5].reason, u"It is not a photo file");
+    EXPECT_EQ(sortedHashes(world.kept(kDropboxStore)),
+              sortedHashes({fileBytes(photos[3]), fileBytes(photos[4])}));
+}
+
+// A scaled copy that cannot be written is told while the job is handed
+// over, and nothing is queued in its place.
+TEST(Uploader, AScaledCopyThatCannotBeWrittenIsToldWhenQueued)
+{
+    UploaderWorld world;
+    const QStringList photos = world.makePhotos(2, 400, 300);
+    world.env.writeFile(QStringLiteral("data/Prepared"), "a file where the copies' folder goes");
+    QueuedUploader uploader(world.queuePath(), QStringLiteral("/nonexistent/flazz-uploader"));
+    uploader.setPreparedCopies([](const QString &, int) { return jpegBytes(100, 75, 7); });
+    EXPECT_THROW(uploader.UploadToDropBox(QString::fromLatin1(UploaderWorld::kDropboxToken),
+                                          QString::fromLatin1(UploaderWorld::kDropboxSecret),
+                                          photos.join(u'\t'), 100, QStringLiteral("Trip")),
+                 ToolkitError);
+    EXPECT_TRUE(world.queue().allJobs().isEmpty());
+}
+
+// A server that answers one byte a second never falls silent; the deadline,
+// which grows with the body, ends the attempt as a passing failure and the
+// photo goes at the next one.
+TEST(Uploader, ADrippingServerEndsAtTheDeadlineAndThePhotoGoesLater)
+{
+    UploaderWorld world;
+    StandinFaults drip;
+    drip.dripInterval = std::chrono::milliseconds(1000);
+    drip.count = 1;
+    world.dropboxServer.setFaults("/1/files_put/", drip);
+    const QString id = world.queue().addJob(job(kDropbox, world.makePhotos(1)));
+
+    ASSERT_TRUE(world.runUploader(60000, {QStringLiteral("--timeout-ms"), QStringLiteral("120000"),
+                                          QStringLiteral("--deadline-base-ms"), QStringLiteral("1500")}));
+    const QueuedPhoto photo = world.queue().photos(id).constFirst();
+    EXPECT_EQ(photo.state, u"sent");
+    EXPECT_EQ(photo.attempts, 1);
+    EXPECT_EQ(world.store.files(kDropboxStore).size(), 1);
+}
+
+// Each data folder has an uploader of its own: two send at the same time.
+TEST(Uploader, TwoDataFoldersSendAtOnce)
+{
+    UploaderWorld world;
+    world.dropboxServer.setFaults("/1/files_put/", StandinFaults::late(std::chrono::milliseconds(200)));
+    const QStringList photos = world.makePhotos(4);
+    const QString first = world.queue().addJob(job(kDropbox, photos.mid(0, 2)));
+    const QString otherPath = world.env.path(QStringLiteral("other/Uploads.db"));
+    const QString second = [&] {
+        UploadQueue other(otherPath);
+        return other.addJob(job(kDropbox, photos.mid(2)));
+    }();
+
+    const auto a = world.startUploader();
+    const auto b = world.startUploader({QStringLiteral("--queue"), otherPath});
+    ASSERT_TRUE(world.dropboxServer.waitForRequests(2, 20000));
+    ASSERT_TRUE(a->waitForFinished(30000));
+    ASSERT_TRUE(b->waitForFinished(30000));
+    EXPECT_EQ(world.queue().job(first).state, u"ended");
+    EXPECT_EQ(UploadQueue(otherPath).job(second).state, u"ended");
+    EXPECT_EQ(world.store.files(kDropboxStore).size(), 4);
+}
+
+// An uploader that dies with photos left is noticed by the tray's watch,
+// which says the photos wait for it and starts it again.
+TEST(Uploader, TheTrayRestartsAnUploaderThatDied)
+{
+    UploaderWorld world;
+    world.dropboxServer.setFaults("/1/files_put/", StandinFaults::late(std::chrono::milliseconds(300)));
+    const QString id = world.queue().addJob(job(kDropbox, world.makePhotos(4)));
+    {
+        const auto process = world.startUploader({QStringLiteral("--per-service"), QStringLiteral("1")});
+        ASSERT_TRUE(world.dropboxServer.waitForRequests(1, 20000));
+        process->kill();
+        process->waitForFinished();
+    }
+
+    struct Notices : UploadNotices
+    {
+        QStringList statuses;
+        void showUploadStatus(const QString &status) override { statuses << status; }
+        void notifyUpload(const QString &, const QString &) override {}
+    } notices;
+    QueuedUploader uploader(world.queuePath(), QStringLiteral(FLAZZ_UPLOADER), world.uploaderArguments());
+    UploadWatch watch(world.queuePath(), notices);
+    watch.setUploader([&] { return uploader.uploaderRunning(); }, [&] { return uploader.startUploader(); });
+    const QDeadlineTimer deadline(60000);
+    while (world.queue().job(id).state != u"ended" && !deadline.hasExpired()) {
+        watch.poll();
+        QThread::msleep(100);
+    }
+    EXPECT_EQ(states(world.queue().photos(id)), QStringList(4, QStringLiteral("sent")));
+    EXPECT_TRUE(std::any_of(notices.statuses.begin(), notices.statuses.end(), [](const QString &line) {
+        return line.endsWith(u"waiting for the uploader");
+    })) << qPrintable(notices.statuses.join(u'\n'));
 }
