@@ -1,0 +1,188 @@
+#include "rclone/RcloneCommand.h"
+#include "rclone/RcloneDaemon.h"
+#include "rclone/RcloneNames.h"
+#include "rclone/RcloneRemote.h"
+#include "sandbox/StandinServer.h"
+#include "support/RcloneWorld.h"
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(RcloneNamesTest, ATakenNameGetsTheFirstFreeNumberWhateverItsCase)
+{
+    RcloneNames names({QStringLiteral("a.jpg"), QStringLiteral("IMG"), QStringLiteral("b (1).png")});
+    EXPECT_EQ(names.claim(QStringLiteral("a.jpg")), u"a (1).jpg");
+    EXPECT_EQ(names.claim(QStringLiteral("A.JPG")), u"A (2).JPG");
+    EXPECT_EQ(names.claim(QStringLiteral("b.png")), u"b.png");
+    EXPECT_EQ(names.claim(QStringLiteral("b.png")), u"b (2).png");
+    EXPECT_EQ(names.claim(QStringLiteral("IMG")), u"IMG (1)");
+    EXPECT_EQ(names.claim(QStringLiteral(".hidden")), u".hidden");
+    EXPECT_EQ(names.claim(QStringLiteral(".hidden")), u".hidden (1)");
+
+    EXPECT_EQ(RcloneNames::folderPath(QStringLiteral(" /Trips//2024/ ")), u"Trips/2024");
+    EXPECT_EQ(RcloneNames::folderPath(QString()), u"");
+    EXPECT_FALSE(RcloneNames::folderPath(QStringLiteral("Trips/../../etc")));
+    EXPECT_FALSE(RcloneNames::folderPath(QStringLiteral("./x")));
+    EXPECT_FALSE(RcloneNames::folderPath(QStringLiteral("a\nb")));
+}
+
+TEST(RcloneTextTest, SecretsAreCutFromWhatRcloneSays)
+{
+    const QString said = QStringLiteral(
+        "Put \"https://bob:hunter2@dav.example/x.jpg?access_token=AT-123&sig=SIG-9&name=ok\": 401 "
+        "{\"refresh_token\":\"RT-456\",\"token\":{\"access_token\":\"AT-789\"}} Authorization: Bearer BR-000 "
+        "pass = OBSC-111");
+    const QString out = redactRcloneText(said);
+    for (const char *secret : {"hunter2", "AT-123", "SIG-9", "RT-456", "AT-789", "BR-000", "OBSC-111"})
+        EXPECT_FALSE(out.contains(QLatin1String(secret))) << secret << " in " << qPrintable(out);
+    EXPECT_TRUE(out.contains(u"name=ok")) << qPrintable(out);
+    EXPECT_LE(redactRcloneText(QString(1000, u'x')).size(), 300);
+
+    EXPECT_EQ(classifyRcloneError(QStringLiteral("couldn't list files: Unauthorized: 401 Unauthorized")),
+              RcloneFailure::Credentials);
+    EXPECT_EQ(classifyRcloneError(QStringLiteral("write /x: no space left on device")), RcloneFailure::Full);
+    EXPECT_EQ(classifyRcloneError(QStringLiteral("didn't find section in config file")),
+              RcloneFailure::NoRemote);
+    EXPECT_EQ(classifyRcloneError(QStringLiteral("dial tcp 127.0.0.1:1: connect: connection refused")),
+              RcloneFailure::Transient);
+}
+
+class RcloneRemoteTest : public ::testing::TestWithParam<const char *>
+{
+protected:
+    TestEnvironment env;
+    RcloneWorld world{env.root()};
+    RcloneDaemon daemon{world.setup()};
+};
+
+TEST_P(RcloneRemoteTest, PutNewStoresOnceAndNeverReplacesAnotherFile)
+{
+    const QString remoteName = QString::fromLatin1(GetParam());
+    ASSERT_TRUE(daemon.start()) << qPrintable(daemon.failure());
+    const RcloneRemote remote(daemon, remoteName);
+    RcloneRemote::Facts facts;
+    ASSERT_TRUE(remote.facts(&facts).ok);
+    EXPECT_TRUE(facts.canMove);
+
+    const QString folder = QStringLiteral("Trips/2024");
+    ASSERT_TRUE(remote.makeFolder(folder).ok);
+    // A scratch copy cut off by an earlier kill is the job's own: replaced.
+    QDir().mkpath(QDir(world.folderOf(remoteName)).filePath(folder));
+    QFile cut(QDir(world.folderOf(remoteName)).filePath(folder + u"/.flazz-j-1.partial"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write("half");
+    cut.close();
+
+    const QByteArray first(200000, 'a');
+    RcloneRemote::Put put = RcloneRemote::Put::Taken;
+    RcloneResult r = remote.putNew(folder, QStringLiteral("été.jpg"), QStringLiteral(".flazz-j-1.partial"),
+                                   first, facts, &put);
+    ASSERT_TRUE(r.ok) << qPrintable(r.error);
+    EXPECT_EQ(put, RcloneRemote::Put::Stored);
+    // Sent again after a kill: found, not copied twice.
+    r = remote.putNew(folder, QStringLiteral("été.jpg"), QStringLiteral(".flazz-j-1.partial"), first, facts,
+                      &put);
+    ASSERT_TRUE(r.ok) << qPrintable(r.error);
+    EXPECT_EQ(put, RcloneRemote::Put::Stored);
+    // Another photo under that name leaves the file alone. (Without a hash
+    // on the remote, as over WebDAV, sizes tell photos apart.)
+    const QByteArray second(200001, 'b');
+    r = remote.putNew(folder, QStringLiteral("été.jpg"), QStringLiteral(".flazz-j-2.partial"), second, facts,
+                      &put);
+    ASSERT_TRUE(r.ok) << qPrintable(r.error);
+    EXPECT_EQ(put, RcloneRemote::Put::Taken);
+
+    EXPECT_EQ(world.filesIn(remoteName, folder), QStringList{QStringLiteral("été.jpg")});
+    EXPECT_EQ(readFile(QDir(world.folderOf(remoteName)).filePath(folder + u"/été.jpg")), first);
+
+    // A file that took the decided name after the job was queued: the photo
+    // takes the next name free of it and of the job's other names.
+    QStringList renames;
+    QString arrived;
+    r = remote.deliver(
+        folder, QStringLiteral("été.jpg"), QStringLiteral(".flazz-j-2.partial"), second,
+        [] { return QStringList{QStringLiteral("été (1).jpg")}; },
+        [&](const QString &name) { renames << name; }, &arrived);
+    ASSERT_TRUE(r.ok) << qPrintable(r.error);
+    EXPECT_EQ(arrived, u"été (2).jpg");
+    EXPECT_EQ(renames, QStringList{arrived});
+    EXPECT_EQ(readFile(QDir(world.folderOf(remoteName)).filePath(folder + u"/été (2).jpg")), second);
+
+    QList<RcloneEntry> entries;
+    ASSERT_TRUE(remote.list({}, &entries, true).ok);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries.first().name, u"Trips");
+    EXPECT_TRUE(remote.list(QStringLiteral("nowhere"), &entries).ok);
+    EXPECT_TRUE(entries.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(LocalAndWebdav, RcloneRemoteTest, ::testing::Values("photos", "dav"));
+
+TEST(RcloneRefusalTest, RefusalsAreToldWithoutTheirSecrets)
+{
+    TestEnvironment env;
+    RcloneWorld world(env.root());
+    // A password rclone has to show in its addresses, and a bearer token.
+    const QByteArray url = world.dav->url().toUtf8().replace("http://", "http://flazz:PW-SECRET-1@");
+    world.addSection("[wrong]\ntype = webdav\nvendor = other\nurl = " + url +
+                     "\nbearer_token = BT-SECRET-2\n");
+    // A server whose disk is full.
+    StandinServer full;
+    full.answerPrefix("*", "/", [](const StandinRequest &request) {
+        if (request.method == "PUT")
+            return StandinAnswer{507, {}, "Insufficient Storage"};
+        if (request.method == "PROPFIND")
+            return StandinAnswer{404, {}, {}};
+        return StandinAnswer{201, {}, {}};
+    });
+    world.addSection("[full]\ntype = webdav\nvendor = other\nurl = " + full.baseUrl().toUtf8() + '\n');
+
+    RcloneDaemon daemon(world.setup());
+    ASSERT_TRUE(daemon.start()) << qPrintable(daemon.failure());
+    RcloneRemote::Put put;
+    const RcloneRemote::Facts facts; // neither renames nor hashes: straight to the name
+    RcloneResult r = RcloneRemote(daemon, QStringLiteral("wrong"))
+                         .putNew({}, QStringLiteral("a.jpg"), {}, "x", facts, &put);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.failure, RcloneFailure::Credentials) << qPrintable(r.error);
+    EXPECT_FALSE(r.error.contains(u"PW-SECRET-1") || r.error.contains(u"BT-SECRET-2")) << qPrintable(r.error);
+
+    r = RcloneRemote(daemon, QStringLiteral("full"))
+            .putNew({}, QStringLiteral("a.jpg"), {}, "x", facts, &put);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.failure, RcloneFailure::Full) << qPrintable(r.error);
+
+    r = RcloneRemote(daemon, QStringLiteral("nosuch"))
+            .putNew({}, QStringLiteral("a.jpg"), {}, "x", facts, &put);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.failure, RcloneFailure::NoRemote) << qPrintable(r.error);
+
+    RcloneSetup missing = world.setup();
+    missing.program = env.path(QStringLiteral("no/rclone"));
+    RcloneDaemon none(missing);
+    EXPECT_FALSE(none.start());
+    EXPECT_TRUE(none.failure().startsWith(u"rclone could not be started")) << qPrintable(none.failure());
+    QList<RcloneRemoteInfo> remotes;
+    QString error;
+    EXPECT_FALSE(listRcloneRemotes(missing, &remotes, &error));
+    EXPECT_FALSE(error.isEmpty());
+
+    ASSERT_TRUE(listRcloneRemotes(world.setup(), &remotes, &error)) << qPrintable(error);
+    QStringList seen;
+    for (const RcloneRemoteInfo &remote : remotes)
+        seen << remote.name + u'=' + remote.type;
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("dav=webdav"), QStringLiteral("full=webdav"),
+                                 QStringLiteral("photos=alias"), QStringLiteral("wrong=webdav")}));
+}
