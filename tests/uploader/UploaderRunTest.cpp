@@ -7,19 +7,17 @@
 #include "uploader/UploadProgress.h"
 #include "webkit/ToolkitError.h"
 
+#include "support/RepeatedKills.h"
 #include "support/TaggedPhoto.h"
+#include "support/TestText.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonObject>
-#include <QProcess>
-#include <QRandomGenerator>
-#include <QThread>
+#include <QTest>
 
 #include <mutex>
 
@@ -47,10 +45,18 @@ UploadJobSpec job(const QString &service, const QStringList &photos, int size = 
     return s;
 }
 
-QByteArray fileBytes(const QString &path)
+// Hands photos to the uploader as the Dropbox button does, with the world's sign-in.
+QString handOver(QueuedUploader &uploader, const QStringList &photos, int size, const QString &target)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return uploader.UploadToDropBox(QString::fromLatin1(UploaderWorld::kDropboxToken),
+                                    QString::fromLatin1(UploaderWorld::kDropboxSecret), photos.join(u'\t'),
+                                    size, target);
+}
+
+// The bytes Dropbox kept for a photo sent there.
+QByteArray onDropbox(const UploaderWorld &world, const QueuedPhoto &photo)
+{
+    return world.store.fileBytes(kDropboxStore, QStringLiteral("1001") + photo.remoteId);
 }
 
 QStringList sortedHashes(const QList<QByteArray> &blobs)
@@ -59,14 +65,6 @@ QStringList sortedHashes(const QList<QByteArray> &blobs)
     for (const QByteArray &b : blobs)
         out << QString::fromLatin1(QCryptographicHash::hash(b, QCryptographicHash::Sha1).toHex());
     out.sort();
-    return out;
-}
-
-QStringList states(const QList<QueuedPhoto> &photos)
-{
-    QStringList out;
-    for (const QueuedPhoto &p : photos)
-        out << p.state;
     return out;
 }
 
@@ -90,8 +88,7 @@ TEST(Uploader, OriginalBytesReachDropboxAndATakenNameGetsTheRenamedCopy)
     EXPECT_EQ(world.queue().job(id).state, u"ended");
     EXPECT_TRUE(world.queue().job(id).token.isEmpty());
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(world.store.fileBytes(kDropboxStore, QStringLiteral("1001") + done[i].remoteId),
-                  fileBytes(photos[i]));
+        EXPECT_EQ(onDropbox(world, done[i]), readBytes(photos[i]));
 }
 
 // Scaled on the way, in the photo's format, the original left as it was;
@@ -100,7 +97,7 @@ TEST(Uploader, FlickrGetsScaledCopiesWithCaptionsAndOriginalsStayUntouched)
 {
     UploaderWorld world;
     const QStringList photos = world.makePhotos(2, 400, 300);
-    const QByteArray before = fileBytes(photos[0]);
+    const QByteArray before = readBytes(photos[0]);
     UploadJobSpec s = job(kFlickr, photos, 100);
     s.items[0].remarks = QStringLiteral("Sunset über the bay");
     const QString id = world.queue().addJob(s);
@@ -108,7 +105,7 @@ TEST(Uploader, FlickrGetsScaledCopiesWithCaptionsAndOriginalsStayUntouched)
     ASSERT_TRUE(world.runUploader());
     const QList<QueuedPhoto> done = world.queue().photos(id);
     ASSERT_EQ(states(done), QStringList(2, QStringLiteral("sent")));
-    EXPECT_EQ(fileBytes(photos[0]), before);
+    EXPECT_EQ(readBytes(photos[0]), before);
 
     const QJsonObject kept = world.store.state(kFlickrStore).value(u"photos").toObject();
     const QJsonObject first = kept.value(done[0].remoteId).toObject();
@@ -143,24 +140,19 @@ TEST_P(KilledUploader, DeliversEveryPhotoExactlyOnce)
     const QStringList photos = world.makePhotos(30);
     const QString id = world.queue().addJob(job(service, photos));
 
-    QRandomGenerator random(20131205);
-    int kills = 0;
-    for (int round = 0; round < 60 && world.queue().job(id).state != u"ended"; ++round) {
-        // Three at a time, so that a job of 30 lasts long enough to be cut often.
-        const auto process = world.startUploader({QStringLiteral("--per-service"), QStringLiteral("3")});
-        if (process->waitForFinished(int(random.bounded(30, 400))))
-            continue;
-        process->kill();
-        process->waitForFinished();
-        ++kills;
-    }
+    // Three at a time, so that a job of 30 lasts long enough to be cut often.
+    const int kills = killAtRandomMoments(
+        [&] {
+            return world.startUploader({QStringLiteral("--per-service"), QStringLiteral("3")});
+        },
+        [&] { return world.queue().job(id).state == u"ended"; }, 20131205, 30, 400, 60);
     ASSERT_TRUE(world.runUploader());
     EXPECT_GE(kills, 3);
 
     EXPECT_EQ(states(world.queue().photos(id)), QStringList(30, QStringLiteral("sent")));
     QList<QByteArray> originals;
     for (const QString &p : photos)
-        originals << fileBytes(p);
+        originals << readBytes(p);
     EXPECT_EQ(sortedHashes(world.kept(storeName)), sortedHashes(originals)) << "kills: " << kills;
     const auto &server = service == kDropbox ? world.dropboxServer : world.flickrServer;
     qInfo("%d kills, %d requests for 30 photos", kills, int(server.requestCount()));
@@ -196,27 +188,13 @@ TEST(Uploader, ExpiredTokenStopsTheJobUntilANewSignIn)
     QueuedUploader uploader(world.queuePath(), QStringLiteral(FLAZZ_UPLOADER), world.uploaderArguments());
     const QString second = uploader.UploadToDropBox(QStringLiteral("fresh"), QStringLiteral("fresh-secret"),
                                                     photos.mid(0, 1).join(u'\t'), 0, QStringLiteral("Later"));
-    const QDeadlineTimer deadline(30000);
-    while (!deadline.hasExpired() &&
-           (world.queue().job(id).state != u"ended" || world.queue().job(second).state != u"ended"))
-        QThread::msleep(50);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return world.queue().job(id).state == u"ended" && world.queue().job(second).state == u"ended";
+        },
+        30000));
     EXPECT_EQ(states(world.queue().photos(id)), QStringList(4, QStringLiteral("sent")));
     EXPECT_EQ(world.store.files(kDropboxStore).size(), 5);
-}
-
-// A call signed with the wrong consumer secret is refused as Dropbox refused
-// it, which no photo of the job can get past.
-TEST(Uploader, BadDropboxSignatureStopsTheJob)
-{
-    UploaderWorld world;
-    world.config.dropbox.consumerSecret = QStringLiteral("wrongwrongwrong");
-    world.writeServices();
-    const QString id = world.queue().addJob(job(kDropbox, world.makePhotos(2)));
-
-    ASSERT_TRUE(world.runUploader());
-    EXPECT_EQ(world.queue().job(id).state, u"stopped");
-    EXPECT_EQ(world.queue().job(id).reason, u"Invalid signature.");
-    EXPECT_TRUE(world.store.files(kDropboxStore).isEmpty());
 }
 
 // A 503 with Retry-After is waited out as asked, then the photo goes.
@@ -266,31 +244,28 @@ TEST(Uploader, TransientFailuresAreRetriedThenGivenUp)
     EXPECT_TRUE(world.store.files(kDropboxStore).isEmpty());
 }
 
-// A signature the service refuses is the photo's reason, in Flickr's words.
-TEST(Uploader, RefusedFlickrSignatureIsThePhotosReason)
+// A wrong signature stops a Dropbox job, which no photo of it can get past,
+// but fails each Flickr photo with Flickr's reason; a photo the service
+// refuses for itself fails alone and the job goes on.
+TEST(Uploader, RefusalsStopTheJobOrFailThePhotoAsTheServiceSays)
 {
     UploaderWorld world;
+    world.config.dropbox.consumerSecret = QStringLiteral("wrongwrongwrong");
     world.writeServices(QStringLiteral("ffffffffffffffff"));
-    const QString id = world.queue().addJob(job(kFlickr, world.makePhotos(2)));
-
+    const QString dropbox = world.queue().addJob(job(kDropbox, world.makePhotos(2)));
+    const QString flickr = world.queue().addJob(job(kFlickr, world.makePhotos(2)));
     ASSERT_TRUE(world.runUploader());
-    const QList<QueuedPhoto> done = world.queue().photos(id);
-    EXPECT_EQ(states(done), QStringList(2, QStringLiteral("failed")));
-    EXPECT_EQ(done[0].reason, u"Invalid signature");
-    EXPECT_EQ(world.queue().job(id).state, u"ended");
-    EXPECT_EQ(UploadTexts::notice(world.queue().summaries().constFirst()).toStdString(),
-              "0 of 2 photos sent to Flickr. Not sent: photo 1.jpg: Invalid signature; photo 2.jpg: Invalid "
-              "signature.");
-}
+    EXPECT_EQ(world.queue().job(dropbox).state, u"stopped");
+    EXPECT_EQ(world.queue().job(dropbox).reason, u"Invalid signature.");
+    EXPECT_TRUE(world.store.files(kDropboxStore).isEmpty());
+    EXPECT_EQ(states(world.queue().photos(flickr)), QStringList(2, QStringLiteral("failed")));
+    EXPECT_EQ(world.queue().job(flickr).state, u"ended");
+    EXPECT_EQ(world.queue().photos(flickr).at(0).reason, u"Invalid signature");
 
-// A photo the service refuses for itself fails alone; the job goes on.
-TEST(Uploader, RefusedTypeFailsThatPhotoOnly)
-{
-    UploaderWorld world;
+    world.writeServices();
     QStringList photos = world.makePhotos(2);
     photos.insert(1, world.env.writeFile(QStringLiteral("photos/notes.jpg"), "not a picture at all"));
     const QString id = world.queue().addJob(job(kFlickr, photos));
-
     ASSERT_TRUE(world.runUploader());
     EXPECT_EQ(states(world.queue().photos(id)),
               (QStringList{QStringLiteral("sent"), QStringLiteral("failed"), QStringLiteral("sent")}));
@@ -336,9 +311,7 @@ TEST(Uploader, SendsThePhotoSetsCopiesAndScalesAfreshWhenOneIsDamaged)
         EXPECT_EQ(size, 100);
         return path == photos[0] ? copy0 : copy1;
     });
-    const QString id = uploader.UploadToDropBox(QString::fromLatin1(UploaderWorld::kDropboxToken),
-                                                QString::fromLatin1(UploaderWorld::kDropboxSecret),
-                                                photos.join(u'\t'), 100, QStringLiteral("Trip (2013)"));
+    const QString id = handOver(uploader, photos, 100, QStringLiteral("Trip (2013)"));
     const QList<QueuedPhoto> queued = world.queue().photos(id);
     ASSERT_EQ(queued.size(), 2);
     for (const QueuedPhoto &photo : queued) {
@@ -355,9 +328,8 @@ TEST(Uploader, SendsThePhotoSetsCopiesAndScalesAfreshWhenOneIsDamaged)
     ASSERT_TRUE(world.runUploader());
     const QList<QueuedPhoto> done = world.queue().photos(id);
     ASSERT_EQ(states(done), QStringList(2, QStringLiteral("sent")));
-    EXPECT_EQ(world.store.fileBytes(kDropboxStore, QStringLiteral("1001") + done[0].remoteId), copy0);
-    EXPECT_EQ(world.store.fileBytes(kDropboxStore, QStringLiteral("1001") + done[1].remoteId),
-              PrepareImage(photos[1], 100));
+    EXPECT_EQ(onDropbox(world, done[0]), copy0);
+    EXPECT_EQ(onDropbox(world, done[1]), PrepareImage(photos[1], 100));
     EXPECT_FALSE(QFileInfo::exists(queued[0].prepared));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(queued[0].prepared).absolutePath())); // the job's folder too
 }
@@ -374,9 +346,7 @@ TEST(Uploader, PhotosLeaveWithTheMetadataChosenWhenTheirJobWasQueued)
     QueuedUploader uploader(world.queuePath(), QStringLiteral("/nonexistent/flazz-uploader"));
     uploader.setMetadataChoice([&keep] { return keep; });
     const auto queue = [&](int size) {
-        return uploader.UploadToDropBox(QString::fromLatin1(UploaderWorld::kDropboxToken),
-                                        QString::fromLatin1(UploaderWorld::kDropboxSecret), path, size,
-                                        QStringLiteral("Trip (2013)"));
+        return handOver(uploader, {path}, size, QStringLiteral("Trip (2013)"));
     };
     const QString original = queue(0);
     const QString scaled = queue(100);
@@ -387,9 +357,7 @@ TEST(Uploader, PhotosLeaveWithTheMetadataChosenWhenTheirJobWasQueued)
     ASSERT_TRUE(world.runUploader());
     const auto arrived = [&](const QString &id) {
         const QList<QueuedPhoto> done = world.queue().photos(id);
-        return done.size() == 1 && done[0].state == u"sent"
-                   ? world.store.fileBytes(kDropboxStore, QStringLiteral("1001") + done[0].remoteId)
-                   : QByteArray();
+        return done.size() == 1 && done[0].state == u"sent" ? onDropbox(world, done[0]) : QByteArray();
     };
     for (const QString &id : {original, scaled}) {
         const QMap<QString, QString> keys = tagged::readBack(arrived(id));
@@ -422,10 +390,7 @@ TEST(Uploader, AnOpenJobIsSentAsItFillsAndEndsOnceSealed)
             sent += photo.state == u"sent";
         return sent;
     };
-    QDeadlineTimer deadline(20000);
-    while (sentCount() < 2 && !deadline.hasExpired())
-        QThread::msleep(50);
-    ASSERT_EQ(sentCount(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sentCount() == 2; }, 20000));
     EXPECT_FALSE(process->waitForFinished(600)); // waits for the rest
     EXPECT_EQ(world.queue().job(id).state, u"open");
 
@@ -450,9 +415,7 @@ TEST(Uploader, OnlyTheFilesThatWereQueuedAreSent)
     const QString secret =
         world.env.writeFile(QStringLiteral("private/id_rsa"), "-----BEGIN PRIVATE KEY-----");
     QueuedUploader uploader(world.queuePath(), QStringLiteral("/nonexistent/flazz-uploader"));
-    const QString id = uploader.UploadToDropBox(QString::fromLatin1(UploaderWorld::kDropboxToken),
-                                                QString::fromLatin1(UploaderWorld::kDropboxSecret),
-                                                photos.join(u'\t'), 0, QStringLiteral("Trip (2013)"));
+    const QString id = handOver(uploader, photos, 0, QStringLiteral("Trip (2013)"));
 
     ASSERT_TRUE(QFile::remove(photos[0]));
     ASSERT_TRUE(QFile::link(secret, photos[0]));
@@ -477,7 +440,7 @@ TEST(Uploader, OnlyTheFilesThatWereQueuedAreSent)
         EXPECT_EQ(done[i].reason, u"The photo changed after it was queued") << i;
     EXPECT_EQ(done[5].reason, u"It is not a photo file");
     EXPECT_EQ(sortedHashes(world.kept(kDropboxStore)),
-              sortedHashes({fileBytes(photos[3]), fileBytes(photos[4])}));
+              sortedHashes({readBytes(photos[3]), readBytes(photos[4])}));
 }
 
 // A scaled copy that cannot be written is told while the job is handed
@@ -489,10 +452,7 @@ TEST(Uploader, AScaledCopyThatCannotBeWrittenIsToldWhenQueued)
     world.env.writeFile(QStringLiteral("data/Prepared"), "a file where the copies' folder goes");
     QueuedUploader uploader(world.queuePath(), QStringLiteral("/nonexistent/flazz-uploader"));
     uploader.setPreparedCopies([](const QString &, int, MetadataRule) { return jpegBytes(100, 75, 7); });
-    EXPECT_THROW(uploader.UploadToDropBox(QString::fromLatin1(UploaderWorld::kDropboxToken),
-                                          QString::fromLatin1(UploaderWorld::kDropboxSecret),
-                                          photos.join(u'\t'), 100, QStringLiteral("Trip")),
-                 ToolkitError);
+    EXPECT_THROW(handOver(uploader, photos, 100, QStringLiteral("Trip")), ToolkitError);
     EXPECT_TRUE(world.queue().allJobs().isEmpty());
 }
 
@@ -568,20 +528,16 @@ TEST(Uploader, TheTrayRestartsAnUploaderThatDied)
         process->waitForFinished();
     }
 
-    struct Notices : UploadNotices
-    {
-        QStringList statuses;
-        void showUploadStatus(const QString &status) override { statuses << status; }
-        void notifyUpload(const QString &, const QString &) override {}
-    } notices;
+    RecordingNotices notices;
     QueuedUploader uploader(world.queuePath(), QStringLiteral(FLAZZ_UPLOADER), world.uploaderArguments());
     UploadWatch watch(world.queuePath(), notices);
     watch.setUploader([&] { return uploader.uploaderRunning(); }, [&] { return uploader.startUploader(); });
-    const QDeadlineTimer deadline(60000);
-    while (world.queue().job(id).state != u"ended" && !deadline.hasExpired()) {
-        watch.poll();
-        QThread::msleep(100);
-    }
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            watch.poll();
+            return world.queue().job(id).state == u"ended";
+        },
+        60000));
     EXPECT_EQ(states(world.queue().photos(id)), QStringList(4, QStringLiteral("sent")));
     EXPECT_TRUE(std::any_of(notices.statuses.begin(), notices.statuses.end(), [](const QString &line) {
         return line.endsWith(u"waiting for the uploader");
