@@ -25,12 +25,14 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-const QString kDropbox = QStringLiteral("Dropbox");
-const QString kFlickr = QStringLiteral("Flickr");
-const QString kDropboxStore = QStringLiteral("DropboxContent");
-const QString kFlickrStore = QStringLiteral("FlickrUpload");
+const QString kDropbox = u"Dropbox"_s;
+const QString kFlickr = u"Flickr"_s;
+const QString kDropboxStore = u"DropboxContent"_s;
+const QString kFlickrStore = u"FlickrUpload"_s;
 
 UploadJobSpec job(const QString &service, const QStringList &photos, int size = 0)
 {
@@ -41,7 +43,7 @@ UploadJobSpec job(const QString &service, const QStringList &photos, int size = 
     s.tokenSecret = service == kDropbox ? QString::fromLatin1(UploaderWorld::kDropboxSecret) : QString();
     s.items = uncheckedItems(photos);
     s.uploadSize = size;
-    s.target = service == kDropbox ? QStringLiteral("Trip (2013)") : QString();
+    s.target = service == kDropbox ? u"Trip (2013)"_s : QString();
     return s;
 }
 
@@ -56,7 +58,7 @@ QString handOver(QueuedUploader &uploader, const QStringList &photos, int size, 
 // The bytes Dropbox kept for a photo sent there.
 QByteArray onDropbox(const UploaderWorld &world, const QueuedPhoto &photo)
 {
-    return world.store.fileBytes(kDropboxStore, QStringLiteral("1001") + photo.remoteId);
+    return world.store.fileBytes(kDropboxStore, u"1001"_s + photo.remoteId);
 }
 
 QStringList sortedHashes(const QList<QByteArray> &blobs)
@@ -68,6 +70,15 @@ QStringList sortedHashes(const QList<QByteArray> &blobs)
     return out;
 }
 
+// The same, of the files' bytes.
+QStringList sortedHashes(const QStringList &files)
+{
+    QList<QByteArray> blobs;
+    for (const QString &file : files)
+        blobs << readBytes(file);
+    return sortedHashes(blobs);
+}
+
 } // namespace
 
 // Size 0 sends the files' own bytes, into the chosen folder, signed as the
@@ -76,13 +87,12 @@ TEST(Uploader, OriginalBytesReachDropboxAndATakenNameGetsTheRenamedCopy)
 {
     UploaderWorld world;
     const QStringList photos = world.makePhotos(3);
-    world.store.keepFile(kDropboxStore, QStringLiteral("1001/Trip (2013)/photo 2.jpg"),
-                         jpegBytes(40, 30, 99));
+    world.store.keepFile(kDropboxStore, u"1001/Trip (2013)/photo 2.jpg"_s, jpegBytes(40, 30, 99));
     const QString id = world.queue().addJob(job(kDropbox, photos));
 
     ASSERT_TRUE(world.runUploader());
     const QList<QueuedPhoto> done = world.queue().photos(id);
-    EXPECT_EQ(states(done), QStringList(3, QStringLiteral("sent")));
+    EXPECT_EQ(states(done), QStringList(3, u"sent"_s));
     EXPECT_EQ(done[0].remoteId, u"/Trip (2013)/photo 1.jpg");
     EXPECT_EQ(done[1].remoteId, u"/Trip (2013)/photo 2 (1).jpg");
     EXPECT_EQ(world.queue().job(id).state, u"ended");
@@ -99,12 +109,12 @@ TEST(Uploader, FlickrGetsScaledCopiesWithCaptionsAndOriginalsStayUntouched)
     const QStringList photos = world.makePhotos(2, 400, 300);
     const QByteArray before = readBytes(photos[0]);
     UploadJobSpec s = job(kFlickr, photos, 100);
-    s.items[0].remarks = QStringLiteral("Sunset über the bay");
+    s.items[0].remarks = u"Sunset über the bay"_s;
     const QString id = world.queue().addJob(s);
 
     ASSERT_TRUE(world.runUploader());
     const QList<QueuedPhoto> done = world.queue().photos(id);
-    ASSERT_EQ(states(done), QStringList(2, QStringLiteral("sent")));
+    ASSERT_EQ(states(done), QStringList(2, u"sent"_s));
     EXPECT_EQ(readBytes(photos[0]), before);
 
     const QJsonObject kept = world.store.state(kFlickrStore).value(u"photos").toObject();
@@ -121,40 +131,32 @@ TEST(Uploader, FlickrGetsScaledCopiesWithCaptionsAndOriginalsStayUntouched)
 // The uploader killed at random moments and started again delivers each photo
 // exactly once: a photo that arrived but was never recorded as sent is found
 // on the service (Flickr) or sent so that the service keeps one copy (Dropbox).
-class KilledUploader : public ::testing::TestWithParam<const char *>
-{
-};
+using KilledUploader = ::testing::TestWithParam<const char *>;
 
 TEST_P(KilledUploader, DeliversEveryPhotoExactlyOnce)
 {
     const QString service = QString::fromLatin1(GetParam());
-    const QString storeName = service == kDropbox ? kDropboxStore : kFlickrStore;
+    const bool dropbox = service == kDropbox;
     UploaderWorld world;
+    StandinServer &server = dropbox ? world.dropboxServer : world.flickrServer;
     // Each answer lags behind the keeping of the photo, so kills often land
     // between the two.
-    if (service == kDropbox)
-        world.dropboxServer.setFaults("/1/files_put/", StandinFaults::late(std::chrono::milliseconds(120)));
-    else
-        world.flickrServer.setFaults("/services/upload/",
-                                     StandinFaults::late(std::chrono::milliseconds(120)));
+    server.setFaults(dropbox ? "/1/files_put/" : "/services/upload/",
+                     StandinFaults::late(std::chrono::milliseconds(120)));
     const QStringList photos = world.makePhotos(30);
     const QString id = world.queue().addJob(job(service, photos));
 
     // Three at a time, so that a job of 30 lasts long enough to be cut often.
     const int kills = killAtRandomMoments(
         [&] {
-            return world.startUploader({QStringLiteral("--per-service"), QStringLiteral("3")});
+            return world.startUploader({u"--per-service"_s, u"3"_s});
         },
         [&] { return world.queue().job(id).state == u"ended"; }, 20131205, 30, 400, 60);
     ASSERT_TRUE(world.runUploader());
     EXPECT_GE(kills, 3);
-
-    EXPECT_EQ(states(world.queue().photos(id)), QStringList(30, QStringLiteral("sent")));
-    QList<QByteArray> originals;
-    for (const QString &p : photos)
-        originals << readBytes(p);
-    EXPECT_EQ(sortedHashes(world.kept(storeName)), sortedHashes(originals)) << "kills: " << kills;
-    const auto &server = service == kDropbox ? world.dropboxServer : world.flickrServer;
+    EXPECT_EQ(states(world.queue().photos(id)), QStringList(30, u"sent"_s));
+    EXPECT_EQ(sortedHashes(world.kept(dropbox ? kDropboxStore : kFlickrStore)), sortedHashes(photos))
+        << "kills: " << kills;
     qInfo("%d kills, %d requests for 30 photos", kills, int(server.requestCount()));
 }
 
@@ -165,8 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Services, KilledUploader, ::testing::Values("Dropbox", 
 TEST(Uploader, ExpiredTokenStopsTheJobUntilANewSignIn)
 {
     UploaderWorld world;
-    world.setToken(kDropbox, QString::fromLatin1(UploaderWorld::kDropboxToken),
-                   QString::fromLatin1(UploaderWorld::kDropboxSecret), true);
+    world.store.expireTokens(kDropbox);
     const QStringList photos = world.makePhotos(4);
     const QString id = world.queue().addJob(job(kDropbox, photos));
 
@@ -174,7 +175,7 @@ TEST(Uploader, ExpiredTokenStopsTheJobUntilANewSignIn)
     const QueuedJob stopped = world.queue().job(id);
     EXPECT_EQ(stopped.state, u"stopped");
     EXPECT_EQ(stopped.reason, u"The access token has expired.");
-    EXPECT_EQ(states(world.queue().photos(id)), QStringList(4, QStringLiteral("queued")));
+    EXPECT_EQ(states(world.queue().photos(id)), QStringList(4, u"queued"_s));
     EXPECT_TRUE(world.store.files(kDropboxStore).isEmpty());
     const JobSummary summary = world.queue().summaries().constFirst();
     EXPECT_EQ(
@@ -184,16 +185,16 @@ TEST(Uploader, ExpiredTokenStopsTheJobUntilANewSignIn)
 
     // Flazz hands over the next job with a fresh token; the uploader it
     // starts sends both.
-    world.setToken(kDropbox, QStringLiteral("fresh"), QStringLiteral("fresh-secret"), false);
+    world.setToken(kDropbox, u"fresh"_s, u"fresh-secret"_s);
     QueuedUploader uploader(world.queuePath(), QStringLiteral(FLAZZ_UPLOADER), world.uploaderArguments());
-    const QString second = uploader.UploadToDropBox(QStringLiteral("fresh"), QStringLiteral("fresh-secret"),
-                                                    photos.mid(0, 1).join(u'\t'), 0, QStringLiteral("Later"));
+    const QString second =
+        uploader.UploadToDropBox(u"fresh"_s, u"fresh-secret"_s, photos.mid(0, 1).join(u'\t'), 0, u"Later"_s);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             return world.queue().job(id).state == u"ended" && world.queue().job(second).state == u"ended";
         },
         30000));
-    EXPECT_EQ(states(world.queue().photos(id)), QStringList(4, QStringLiteral("sent")));
+    EXPECT_EQ(states(world.queue().photos(id)), QStringList(4, u"sent"_s));
     EXPECT_EQ(world.store.files(kDropboxStore).size(), 5);
 }
 
@@ -211,7 +212,7 @@ TEST(Uploader, RetryAfterIsHonoured)
     const QString id = world.queue().addJob(job(kDropbox, world.makePhotos(1)));
 
     ASSERT_TRUE(world.runUploader());
-    EXPECT_EQ(states(world.queue().photos(id)), QStringList{QStringLiteral("sent")});
+    EXPECT_EQ(states(world.queue().photos(id)), QStringList{u"sent"_s});
     std::lock_guard lock(mutex);
     ASSERT_EQ(arrivals.size(), 2);
     EXPECT_GE(arrivals[1] - arrivals[0], 1900);
@@ -225,7 +226,7 @@ TEST(Uploader, TransientFailuresAreRetriedThenGivenUp)
     world.flickrServer.setFaults("/services/upload/", StandinFaults::serverError(502, 2));
     const QString ok = world.queue().addJob(job(kFlickr, world.makePhotos(1)));
     ASSERT_TRUE(world.runUploader());
-    EXPECT_EQ(states(world.queue().photos(ok)), QStringList{QStringLiteral("sent")});
+    EXPECT_EQ(states(world.queue().photos(ok)), QStringList{u"sent"_s});
     const QList<StandinRequest> seen = world.flickrServer.requests();
     EXPECT_EQ(std::count_if(seen.begin(), seen.end(),
                             [](const StandinRequest &r) { return r.path == "/services/upload/"; }),
@@ -236,7 +237,7 @@ TEST(Uploader, TransientFailuresAreRetriedThenGivenUp)
     drop.closeAbruptly = true;
     world.dropboxServer.setFaults("/1/files_put/", drop);
     const QString lost = world.queue().addJob(job(kDropbox, world.makePhotos(1)));
-    ASSERT_TRUE(world.runUploader(60000, {QStringLiteral("--retry-base-ms"), QStringLiteral("10")}));
+    ASSERT_TRUE(world.runUploader(60000, {u"--retry-base-ms"_s, u"10"_s}));
     const QueuedPhoto photo = world.queue().photos(lost).constFirst();
     EXPECT_EQ(photo.state, u"failed");
     EXPECT_EQ(photo.attempts, 7);
@@ -250,25 +251,24 @@ TEST(Uploader, TransientFailuresAreRetriedThenGivenUp)
 TEST(Uploader, RefusalsStopTheJobOrFailThePhotoAsTheServiceSays)
 {
     UploaderWorld world;
-    world.config.dropbox.consumerSecret = QStringLiteral("wrongwrongwrong");
-    world.writeServices(QStringLiteral("ffffffffffffffff"));
+    world.config.dropbox.consumerSecret = u"wrongwrongwrong"_s;
+    world.writeServices(u"ffffffffffffffff"_s);
     const QString dropbox = world.queue().addJob(job(kDropbox, world.makePhotos(2)));
     const QString flickr = world.queue().addJob(job(kFlickr, world.makePhotos(2)));
     ASSERT_TRUE(world.runUploader());
     EXPECT_EQ(world.queue().job(dropbox).state, u"stopped");
     EXPECT_EQ(world.queue().job(dropbox).reason, u"Invalid signature.");
     EXPECT_TRUE(world.store.files(kDropboxStore).isEmpty());
-    EXPECT_EQ(states(world.queue().photos(flickr)), QStringList(2, QStringLiteral("failed")));
+    EXPECT_EQ(states(world.queue().photos(flickr)), QStringList(2, u"failed"_s));
     EXPECT_EQ(world.queue().job(flickr).state, u"ended");
     EXPECT_EQ(world.queue().photos(flickr).at(0).reason, u"Invalid signature");
 
     world.writeServices();
     QStringList photos = world.makePhotos(2);
-    photos.insert(1, world.env.writeFile(QStringLiteral("photos/notes.jpg"), "not a picture at all"));
+    photos.insert(1, world.env.writeFile(u"photos/notes.jpg"_s, "not a picture at all"));
     const QString id = world.queue().addJob(job(kFlickr, photos));
     ASSERT_TRUE(world.runUploader());
-    EXPECT_EQ(states(world.queue().photos(id)),
-              (QStringList{QStringLiteral("sent"), QStringLiteral("failed"), QStringLiteral("sent")}));
+    EXPECT_EQ(states(world.queue().photos(id)), (QStringList{u"sent"_s, u"failed"_s, u"sent"_s}));
     EXPECT_EQ(world.queue().photos(id).at(1).reason, u"Filetype was not recognised");
 }
 
@@ -280,19 +280,19 @@ TEST(Uploader, CompanionCloseFinishesInFlightAndKeepsTheRest)
     world.dropboxServer.setFaults("/1/files_put/", StandinFaults::late(std::chrono::milliseconds(400)));
     const QString id = world.queue().addJob(job(kDropbox, world.makePhotos(12)));
 
-    const auto process = world.startUploader({QStringLiteral("--per-service"), QStringLiteral("2")});
+    const auto process = world.startUploader({u"--per-service"_s, u"2"_s});
     ASSERT_TRUE(world.dropboxServer.waitForRequests(2, 10000));
     ASSERT_TRUE(platform::closeCompanion(world.companion, 2000));
     ASSERT_TRUE(process->waitForFinished(10000));
 
     const QStringList after = states(world.queue().photos(id));
-    EXPECT_EQ(after.count(QStringLiteral("sending")), 0);
-    EXPECT_GE(after.count(QStringLiteral("sent")), 2);
-    EXPECT_GE(after.count(QStringLiteral("queued")), 6);
-    EXPECT_EQ(world.store.files(kDropboxStore).size(), after.count(QStringLiteral("sent")));
+    EXPECT_EQ(after.count(u"sending"_s), 0);
+    EXPECT_GE(after.count(u"sent"_s), 2);
+    EXPECT_GE(after.count(u"queued"_s), 6);
+    EXPECT_EQ(world.store.files(kDropboxStore).size(), after.count(u"sent"_s));
 
     ASSERT_TRUE(world.runUploader());
-    EXPECT_EQ(states(world.queue().photos(id)), QStringList(12, QStringLiteral("sent")));
+    EXPECT_EQ(states(world.queue().photos(id)), QStringList(12, u"sent"_s));
     EXPECT_EQ(world.store.files(kDropboxStore).size(), 12);
 }
 
@@ -306,12 +306,12 @@ TEST(Uploader, SendsThePhotoSetsCopiesAndScalesAfreshWhenOneIsDamaged)
     // Copies unlike what scaling would make, to tell which was sent.
     const QByteArray copy0 = jpegBytes(100, 75, 71);
     const QByteArray copy1 = jpegBytes(100, 75, 72);
-    QueuedUploader uploader(world.queuePath(), QStringLiteral("/nonexistent/flazz-uploader"));
+    QueuedUploader uploader(world.queuePath(), u"/nonexistent/flazz-uploader"_s);
     uploader.setPreparedCopies([&](const QString &path, int size, MetadataRule) {
         EXPECT_EQ(size, 100);
         return path == photos[0] ? copy0 : copy1;
     });
-    const QString id = handOver(uploader, photos, 100, QStringLiteral("Trip (2013)"));
+    const QString id = handOver(uploader, photos, 100, u"Trip (2013)"_s);
     const QList<QueuedPhoto> queued = world.queue().photos(id);
     ASSERT_EQ(queued.size(), 2);
     for (const QueuedPhoto &photo : queued) {
@@ -327,7 +327,7 @@ TEST(Uploader, SendsThePhotoSetsCopiesAndScalesAfreshWhenOneIsDamaged)
 
     ASSERT_TRUE(world.runUploader());
     const QList<QueuedPhoto> done = world.queue().photos(id);
-    ASSERT_EQ(states(done), QStringList(2, QStringLiteral("sent")));
+    ASSERT_EQ(states(done), QStringList(2, u"sent"_s));
     EXPECT_EQ(onDropbox(world, done[0]), copy0);
     EXPECT_EQ(onDropbox(world, done[1]), PrepareImage(photos[1], 100));
     EXPECT_FALSE(QFileInfo::exists(queued[0].prepared));
@@ -341,13 +341,11 @@ TEST(Uploader, PhotosLeaveWithTheMetadataChosenWhenTheirJobWasQueued)
 {
     UploaderWorld world;
     const QByteArray photo = tagged::jpeg(QSize(400, 300), 6);
-    const QString path = world.env.writeFile(QStringLiteral("photos/harbour.jpg"), photo);
+    const QString path = world.env.writeFile(u"photos/harbour.jpg"_s, photo);
     bool keep = false;
-    QueuedUploader uploader(world.queuePath(), QStringLiteral("/nonexistent/flazz-uploader"));
+    QueuedUploader uploader(world.queuePath(), u"/nonexistent/flazz-uploader"_s);
     uploader.setMetadataChoice([&keep] { return keep; });
-    const auto queue = [&](int size) {
-        return handOver(uploader, {path}, size, QStringLiteral("Trip (2013)"));
-    };
+    const auto queue = [&](int size) { return handOver(uploader, {path}, size, u"Trip (2013)"_s); };
     const QString original = queue(0);
     const QString scaled = queue(100);
     keep = true;
@@ -361,19 +359,20 @@ TEST(Uploader, PhotosLeaveWithTheMetadataChosenWhenTheirJobWasQueued)
     };
     for (const QString &id : {original, scaled}) {
         const QMap<QString, QString> keys = tagged::readBack(arrived(id));
-        EXPECT_FALSE(keys.contains(QStringLiteral("Exif.GPSInfo.GPSLatitude")));
-        EXPECT_FALSE(keys.contains(QStringLiteral("Exif.Photo.BodySerialNumber")));
-        EXPECT_EQ(keys.value(QStringLiteral("Exif.Photo.DateTimeOriginal")), u"2026:07:14 19:42:05");
-        EXPECT_TRUE(keys.contains(QStringLiteral("icc")));
+        EXPECT_FALSE(keys.contains(u"Exif.GPSInfo.GPSLatitude"_s));
+        EXPECT_FALSE(keys.contains(u"Exif.Photo.BodySerialNumber"_s));
+        EXPECT_EQ(keys.value(u"Exif.Photo.DateTimeOriginal"_s), u"2026:07:14 19:42:05");
+        EXPECT_TRUE(keys.contains(u"icc"_s));
     }
     EXPECT_EQ(tagged::scanData(arrived(original)), tagged::scanData(photo));
     EXPECT_EQ(QImage::fromData(arrived(scaled)).size(), QSize(75, 100));
-    EXPECT_EQ(tagged::readBack(arrived(scaled)).value(QStringLiteral("Exif.Image.Orientation")), u"1");
+    EXPECT_EQ(tagged::readBack(arrived(scaled)).value(u"Exif.Image.Orientation"_s), u"1");
     EXPECT_EQ(arrived(everything), photo);
 }
 
 // Photos handed to an open job while the uploader runs go out in that same
-// job; the uploader waits for more until the job is sealed, then ends.
+// job, after its own and with their remarks; the uploader waits for more
+// until the job is sealed, then ends.
 TEST(Uploader, AnOpenJobIsSentAsItFillsAndEndsOnceSealed)
 {
     UploaderWorld world;
@@ -394,12 +393,13 @@ TEST(Uploader, AnOpenJobIsSentAsItFillsAndEndsOnceSealed)
     EXPECT_FALSE(process->waitForFinished(600)); // waits for the rest
     EXPECT_EQ(world.queue().job(id).state, u"open");
 
-    world.queue().appendPhotos(id, uncheckedItems(photos.mid(2)));
+    world.queue().appendPhotos(id, uncheckedItems(photos.mid(2), {u"three"_s}));
     world.queue().sealJob(id);
     ASSERT_TRUE(process->waitForFinished(20000));
     const QList<QueuedPhoto> done = world.queue().photos(id);
-    EXPECT_EQ(states(done), QStringList(3, QStringLiteral("sent")));
+    EXPECT_EQ(states(done), QStringList(3, u"sent"_s));
     EXPECT_EQ(done[2].remoteId, u"/Trip (2013)/photo 3.jpg");
+    EXPECT_EQ(done[2].remarks, u"three");
     EXPECT_EQ(world.queue().job(id).state, u"ended");
 }
 
@@ -411,16 +411,15 @@ TEST(Uploader, AnOpenJobIsSentAsItFillsAndEndsOnceSealed)
 TEST(Uploader, OnlyTheFilesThatWereQueuedAreSent)
 {
     UploaderWorld world;
-    const QStringList photos = world.makePhotos(5) << QStringLiteral("/dev/zero");
-    const QString secret =
-        world.env.writeFile(QStringLiteral("private/id_rsa"), "-----BEGIN PRIVATE KEY-----");
-    QueuedUploader uploader(world.queuePath(), QStringLiteral("/nonexistent/flazz-uploader"));
-    const QString id = handOver(uploader, photos, 0, QStringLiteral("Trip (2013)"));
+    const QStringList photos = world.makePhotos(5) << u"/dev/zero"_s;
+    const QString secret = world.env.writeFile(u"private/id_rsa"_s, "-----BEGIN PRIVATE KEY-----");
+    QueuedUploader uploader(world.queuePath(), u"/nonexistent/flazz-uploader"_s);
+    const QString id = handOver(uploader, photos, 0, u"Trip (2013)"_s);
 
     ASSERT_TRUE(QFile::remove(photos[0]));
     ASSERT_TRUE(QFile::link(secret, photos[0]));
     ASSERT_TRUE(QFile::remove(photos[1]));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("mkfifo"), {photos[1]}), 0);
+    ASSERT_EQ(QProcess::execute(u"mkfifo"_s, {photos[1]}), 0);
     {
         QFile grown(photos[2]);
         ASSERT_TRUE(grown.open(QIODevice::Append));
@@ -434,13 +433,11 @@ TEST(Uploader, OnlyTheFilesThatWereQueuedAreSent)
     ASSERT_TRUE(world.runUploader());
     const QList<QueuedPhoto> done = world.queue().photos(id);
     EXPECT_EQ(states(done),
-              (QStringList{QStringLiteral("failed"), QStringLiteral("failed"), QStringLiteral("failed"),
-                           QStringLiteral("sent"), QStringLiteral("sent"), QStringLiteral("failed")}));
+              (QStringList{u"failed"_s, u"failed"_s, u"failed"_s, u"sent"_s, u"sent"_s, u"failed"_s}));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(done[i].reason, u"The photo changed after it was queued") << i;
     EXPECT_EQ(done[5].reason, u"It is not a photo file");
-    EXPECT_EQ(sortedHashes(world.kept(kDropboxStore)),
-              sortedHashes({readBytes(photos[3]), readBytes(photos[4])}));
+    EXPECT_EQ(sortedHashes(world.kept(kDropboxStore)), sortedHashes(photos.mid(3, 2)));
 }
 
 // A scaled copy that cannot be written is told while the job is handed
@@ -449,10 +446,10 @@ TEST(Uploader, AScaledCopyThatCannotBeWrittenIsToldWhenQueued)
 {
     UploaderWorld world;
     const QStringList photos = world.makePhotos(2, 400, 300);
-    world.env.writeFile(QStringLiteral("data/Prepared"), "a file where the copies' folder goes");
-    QueuedUploader uploader(world.queuePath(), QStringLiteral("/nonexistent/flazz-uploader"));
+    world.env.writeFile(u"data/Prepared"_s, "a file where the copies' folder goes");
+    QueuedUploader uploader(world.queuePath(), u"/nonexistent/flazz-uploader"_s);
     uploader.setPreparedCopies([](const QString &, int, MetadataRule) { return jpegBytes(100, 75, 7); });
-    EXPECT_THROW(handOver(uploader, photos, 100, QStringLiteral("Trip")), ToolkitError);
+    EXPECT_THROW(handOver(uploader, photos, 100, u"Trip"_s), ToolkitError);
     EXPECT_TRUE(world.queue().allJobs().isEmpty());
 }
 
@@ -468,8 +465,8 @@ TEST(Uploader, ADrippingServerEndsAtTheDeadlineAndThePhotoGoesLater)
     world.dropboxServer.setFaults("/1/files_put/", drip);
     const QString id = world.queue().addJob(job(kDropbox, world.makePhotos(1)));
 
-    ASSERT_TRUE(world.runUploader(60000, {QStringLiteral("--timeout-ms"), QStringLiteral("120000"),
-                                          QStringLiteral("--deadline-base-ms"), QStringLiteral("1500")}));
+    ASSERT_TRUE(
+        world.runUploader(60000, {u"--timeout-ms"_s, u"120000"_s, u"--deadline-base-ms"_s, u"1500"_s}));
     const QueuedPhoto photo = world.queue().photos(id).constFirst();
     EXPECT_EQ(photo.state, u"sent");
     EXPECT_EQ(photo.attempts, 1);
@@ -483,14 +480,14 @@ TEST(Uploader, TwoDataFoldersSendAtOnce)
     world.dropboxServer.setFaults("/1/files_put/", StandinFaults::late(std::chrono::milliseconds(200)));
     const QStringList photos = world.makePhotos(4);
     const QString first = world.queue().addJob(job(kDropbox, photos.mid(0, 2)));
-    const QString otherPath = world.env.path(QStringLiteral("other/Uploads.db"));
+    const QString otherPath = world.env.path(u"other/Uploads.db"_s);
     const QString second = [&] {
         UploadQueue other(otherPath);
         return other.addJob(job(kDropbox, photos.mid(2)));
     }();
 
     const auto a = world.startUploader();
-    const auto b = world.startUploader({QStringLiteral("--queue"), otherPath});
+    const auto b = world.startUploader({u"--queue"_s, otherPath});
     ASSERT_TRUE(world.dropboxServer.waitForRequests(2, 20000));
     ASSERT_TRUE(a->waitForFinished(30000));
     ASSERT_TRUE(b->waitForFinished(30000));
@@ -522,7 +519,7 @@ TEST(Uploader, TheTrayRestartsAnUploaderThatDied)
     world.dropboxServer.setFaults("/1/files_put/", StandinFaults::late(std::chrono::milliseconds(300)));
     const QString id = world.queue().addJob(job(kDropbox, world.makePhotos(4)));
     {
-        const auto process = world.startUploader({QStringLiteral("--per-service"), QStringLiteral("1")});
+        const auto process = world.startUploader({u"--per-service"_s, u"1"_s});
         ASSERT_TRUE(world.dropboxServer.waitForRequests(1, 20000));
         process->kill();
         process->waitForFinished();
@@ -538,7 +535,7 @@ TEST(Uploader, TheTrayRestartsAnUploaderThatDied)
             return world.queue().job(id).state == u"ended";
         },
         60000));
-    EXPECT_EQ(states(world.queue().photos(id)), QStringList(4, QStringLiteral("sent")));
+    EXPECT_EQ(states(world.queue().photos(id)), QStringList(4, u"sent"_s));
     EXPECT_TRUE(std::any_of(notices.statuses.begin(), notices.statuses.end(), [](const QString &line) {
         return line.endsWith(u"waiting for the uploader");
     })) << qPrintable(notices.statuses.join(u'\n'));
